@@ -1,0 +1,166 @@
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+struct Run {
+    int exitCode = -1;
+    QString out;
+    QString err;
+    QJsonObject json() const { return QJsonDocument::fromJson(out.toUtf8()).object(); }
+};
+
+// Runs the real `quillet` binary. `arguments` are raw bytes so invalid UTF-8 can be passed.
+Run quillet(const QList<QByteArray>& arguments, const QString& dictionary = {}) {
+    const QString executable = qEnvironmentVariable("QUILLET_EXECUTABLE");
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    if (!dictionary.isEmpty())
+        environment.insert(u"QUILLET_DICTIONARY_PATH"_s, dictionary);
+    process.setProcessEnvironment(environment);
+    QStringList decoded;
+    for (const QByteArray& argument : arguments)
+        decoded.append(QString::fromLocal8Bit(argument));
+    process.start(executable, decoded);
+    process.waitForFinished(30'000);
+    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+            QString::fromUtf8(process.readAllStandardOutput()).trimmed(),
+            QString::fromUtf8(process.readAllStandardError()).trimmed()};
+}
+
+class CommandLineTest : public testing::Test {
+protected:
+    void SetUp() override {
+        if (qEnvironmentVariable("QUILLET_EXECUTABLE").isEmpty())
+            GTEST_SKIP() << "QUILLET_EXECUTABLE is not set";
+        if (!QFile::exists(qEnvironmentVariable("QUILLET_DICTIONARY_PATH")))
+            GTEST_SKIP() << "the word database was not built";
+    }
+};
+
+const QString kAssetsMissing = u"整句翻译需要本地翻译模型，可在「设置 › 词典与翻译」下载。"_s;
+
+} // namespace
+
+TEST_F(CommandLineTest, WordLookupPrintsHeadlineSourceAndSenses) {
+    const Run run = quillet({"lookup", "water"});
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    const QStringList lines = run.out.split(u'\n');
+    ASSERT_GE(lines.size(), 4);
+    EXPECT_TRUE(lines[0].startsWith(u"water /"_s)) << lines[0].toStdString();
+    EXPECT_EQ(lines[1], u"简明英汉词典"_s);
+    EXPECT_EQ(lines[2], u"名词"_s);
+    EXPECT_EQ(lines[3], u"① 水"_s);
+}
+
+TEST_F(CommandLineTest, JsonLookupCarriesEveryField) {
+    const QJsonObject json = quillet({"lookup", "--json", "Went"}).json();
+    EXPECT_EQ(json[u"term"_s].toString(), u"Went"_s);
+    EXPECT_EQ(json[u"payload"_s].toString(), u"dictionary"_s);
+    const QJsonObject source = json[u"source"_s].toObject();
+    EXPECT_EQ(source[u"id"_s].toString(), u"bundled"_s);
+    EXPECT_EQ(source[u"shortName"_s].toString(), u"简明英汉"_s);
+    const QJsonObject entry = json[u"entries"_s].toArray().at(0).toObject();
+    EXPECT_EQ(entry[u"headword"_s].toString(), u"go"_s);
+    EXPECT_TRUE(entry[u"homographIndex"_s].isNull());
+    EXPECT_TRUE(entry[u"rawFallback"_s].isNull());
+    const QJsonObject section = entry[u"sections"_s].toArray().at(0).toObject();
+    EXPECT_EQ(section[u"senses"_s].toArray().at(0).toString(), u"went 的变化形式"_s);
+    EXPECT_TRUE(section[u"label"_s].isNull());
+    EXPECT_TRUE(json[u"translation"_s].isNull());
+    EXPECT_TRUE(json[u"phonetic"_s].isNull());
+    EXPECT_TRUE(json[u"copyText"_s].toString().startsWith(u"go /"_s));
+}
+
+TEST_F(CommandLineTest, RefusedTextsExitOneWithTheirMessage) {
+    struct Case {
+        QList<QByteArray> arguments;
+        QString caseName;
+        QString message;
+    };
+    const QByteArray huge(100'000, 'a');
+    const QList<Case> cases = {
+        {{"lookup"}, u"empty"_s, u"剪贴板里没有可查的文本"_s},
+        {{"lookup", "   "}, u"empty"_s, u"剪贴板里没有可查的文本"_s},
+        {{"lookup", "https://example.com/a"}, u"urlOrPath"_s, u"看起来是网址或文件路径"_s},
+        {{"lookup", "getUserName"}, u"codeIdentifier"_s, u"看起来是代码"_s},
+        {{"lookup", "ghp_abcdefghijklmnopqrstuvwxyz0123456789"}, u"secretLike"_s,
+         u"可能是密码或密钥"_s},
+        {{"lookup", "这是中文"}, u"notEnglish"_s, u"不是英文"_s},
+        {{"lookup", huge}, u"tooLong"_s, u"超出翻译上限"_s},
+    };
+    for (const Case& c : cases) {
+        const Run plain = quillet(c.arguments);
+        EXPECT_EQ(plain.exitCode, 1) << c.caseName.toStdString();
+        EXPECT_EQ(plain.out, c.message) << c.caseName.toStdString();
+
+        QList<QByteArray> jsonArguments = c.arguments;
+        jsonArguments.insert(1, "--json");
+        const QJsonObject json = quillet(jsonArguments).json();
+        EXPECT_EQ(json[u"rejected"_s].toString(), c.caseName);
+        EXPECT_EQ(json[u"message"_s].toString(), c.message);
+        EXPECT_FALSE(json[u"reason"_s].toString().isEmpty());
+    }
+}
+
+TEST_F(CommandLineTest, InvalidUtf8ArgumentIsRefusedNotACrash) {
+    // QProcess would re-encode the bytes, so the shell passes them raw.
+    QProcess process;
+    process.start(u"/bin/sh"_s, {u"-c"_s, u"exec \"$0\" lookup \"$(printf '\\377\\376\\300')\""_s,
+                                 qEnvironmentVariable("QUILLET_EXECUTABLE")});
+    ASSERT_TRUE(process.waitForFinished(30'000));
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process.exitCode(), 1);
+    EXPECT_EQ(QString::fromUtf8(process.readAllStandardOutput()).trimmed(), u"不是英文"_s);
+}
+
+TEST_F(CommandLineTest, SentenceWithoutTranslatorFailsWithAssetsMessage) {
+    const Run plain = quillet({"lookup", "The", "cat", "sat."});
+    EXPECT_EQ(plain.exitCode, 2);
+    EXPECT_EQ(plain.err, kAssetsMissing);
+    const Run json = quillet({"lookup", "--json", "The cat sat."});
+    EXPECT_EQ(json.exitCode, 2);
+    EXPECT_EQ(json.json()[u"error"_s].toString(), kAssetsMissing);
+}
+
+TEST_F(CommandLineTest, MissingOrCorruptDatabaseOnlySilencesTheBundledSource) {
+    QTemporaryDir dir;
+    QFile corrupt(dir.filePath(u"corrupt.sqlite"_s));
+    ASSERT_TRUE(corrupt.open(QIODevice::WriteOnly));
+    corrupt.write(QByteArray(4096, '\x5a'));
+    corrupt.close();
+    for (const QString& path : {dir.filePath(u"missing.sqlite"_s), corrupt.fileName()}) {
+        const Run run = quillet({"lookup", "water"}, path);
+        EXPECT_EQ(run.exitCode, 2) << path.toStdString();
+        EXPECT_EQ(run.err, kAssetsMissing);
+    }
+}
+
+TEST_F(CommandLineTest, CheckReportsTheVerdictAlone) {
+    EXPECT_EQ(quillet({"check", "--json", "hello"}).json()[u"kind"_s].toString(), u"word"_s);
+    const Run sentence = quillet({"check", "--json", "hello", "world"});
+    EXPECT_EQ(sentence.exitCode, 0);
+    EXPECT_EQ(sentence.json()[u"kind"_s].toString(), u"sentence"_s);
+    const Run refused = quillet({"check", "/usr/bin"});
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_EQ(refused.out, u"看起来是网址或文件路径"_s);
+}
+
+TEST_F(CommandLineTest, UsageErrorsExit64) {
+    for (const QList<QByteArray>& arguments :
+         {QList<QByteArray>{"frobnicate"}, QList<QByteArray>{"lookup", "--bogus", "x"},
+          QList<QByteArray>{}}) {
+        const Run run = quillet(arguments);
+        EXPECT_EQ(run.exitCode, 64);
+        EXPECT_TRUE(run.err.startsWith(u"用法：quillet"_s)) << run.err.toStdString();
+    }
+    EXPECT_EQ(quillet({"lookup", "--", "--json"}).exitCode, 1) << "text after -- is not an option";
+}
