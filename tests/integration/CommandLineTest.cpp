@@ -1,17 +1,27 @@
+#include "harness/QtPrinters.h"
+#include "settings/AppPaths.h"
+
+#include <QCoreApplication>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
-
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-struct Run {
+// The binary under test sits beside the test program in the build's bin folder.
+QString quilletExecutable() {
+    const QString overridden = qEnvironmentVariable("QUILLET_EXECUTABLE");
+    return overridden.isEmpty() ? QCoreApplication::applicationDirPath() + u"/quillet"_s
+                                : overridden;
+}
+
+struct ProcessRun {
     int exitCode = -1;
     QString out;
     QString err;
@@ -19,8 +29,8 @@ struct Run {
 };
 
 // Runs the real `quillet` binary. `arguments` are raw bytes so invalid UTF-8 can be passed.
-Run quillet(const QList<QByteArray>& arguments, const QString& dictionary = {}) {
-    const QString executable = qEnvironmentVariable("QUILLET_EXECUTABLE");
+ProcessRun quillet(const QList<QByteArray>& arguments, const QString& dictionary = {}) {
+    const QString executable = quilletExecutable();
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     if (!dictionary.isEmpty())
@@ -39,9 +49,7 @@ Run quillet(const QList<QByteArray>& arguments, const QString& dictionary = {}) 
 class CommandLineTest : public testing::Test {
 protected:
     void SetUp() override {
-        if (qEnvironmentVariable("QUILLET_EXECUTABLE").isEmpty())
-            GTEST_SKIP() << "QUILLET_EXECUTABLE is not set";
-        if (!QFile::exists(qEnvironmentVariable("QUILLET_DICTIONARY_PATH")))
+        if (!QFile::exists(AppPaths::wordDatabase()))
             GTEST_SKIP() << "the word database was not built";
     }
 };
@@ -51,7 +59,7 @@ const QString kAssetsMissing = u"整句翻译需要本地翻译模型，可在�
 } // namespace
 
 TEST_F(CommandLineTest, WordLookupPrintsHeadlineSourceAndSenses) {
-    const Run run = quillet({"lookup", "water"});
+    const ProcessRun run = quillet({"lookup", "water"});
     EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
     const QStringList lines = run.out.split(u'\n');
     ASSERT_GE(lines.size(), 4);
@@ -92,13 +100,14 @@ TEST_F(CommandLineTest, RefusedTextsExitOneWithTheirMessage) {
         {{"lookup", "   "}, u"empty"_s, u"剪贴板里没有可查的文本"_s},
         {{"lookup", "https://example.com/a"}, u"urlOrPath"_s, u"看起来是网址或文件路径"_s},
         {{"lookup", "getUserName"}, u"codeIdentifier"_s, u"看起来是代码"_s},
-        {{"lookup", "ghp_abcdefghijklmnopqrstuvwxyz0123456789"}, u"secretLike"_s,
+        {{"lookup", "ghp_abcdefghijklmnopqrstuvwxyz0123456789"},
+         u"secretLike"_s,
          u"可能是密码或密钥"_s},
         {{"lookup", "这是中文"}, u"notEnglish"_s, u"不是英文"_s},
         {{"lookup", huge}, u"tooLong"_s, u"超出翻译上限"_s},
     };
     for (const Case& c : cases) {
-        const Run plain = quillet(c.arguments);
+        const ProcessRun plain = quillet(c.arguments);
         EXPECT_EQ(plain.exitCode, 1) << c.caseName.toStdString();
         EXPECT_EQ(plain.out, c.message) << c.caseName.toStdString();
 
@@ -115,7 +124,7 @@ TEST_F(CommandLineTest, InvalidUtf8ArgumentIsRefusedNotACrash) {
     // QProcess would re-encode the bytes, so the shell passes them raw.
     QProcess process;
     process.start(u"/bin/sh"_s, {u"-c"_s, u"exec \"$0\" lookup \"$(printf '\\377\\376\\300')\""_s,
-                                 qEnvironmentVariable("QUILLET_EXECUTABLE")});
+                                 quilletExecutable()});
     ASSERT_TRUE(process.waitForFinished(30'000));
     EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(process.exitCode(), 1);
@@ -123,10 +132,10 @@ TEST_F(CommandLineTest, InvalidUtf8ArgumentIsRefusedNotACrash) {
 }
 
 TEST_F(CommandLineTest, SentenceWithoutTranslatorFailsWithAssetsMessage) {
-    const Run plain = quillet({"lookup", "The", "cat", "sat."});
+    const ProcessRun plain = quillet({"lookup", "The", "cat", "sat."});
     EXPECT_EQ(plain.exitCode, 2);
     EXPECT_EQ(plain.err, kAssetsMissing);
-    const Run json = quillet({"lookup", "--json", "The cat sat."});
+    const ProcessRun json = quillet({"lookup", "--json", "The cat sat."});
     EXPECT_EQ(json.exitCode, 2);
     EXPECT_EQ(json.json()[u"error"_s].toString(), kAssetsMissing);
 }
@@ -138,7 +147,7 @@ TEST_F(CommandLineTest, MissingOrCorruptDatabaseOnlySilencesTheBundledSource) {
     corrupt.write(QByteArray(4096, '\x5a'));
     corrupt.close();
     for (const QString& path : {dir.filePath(u"missing.sqlite"_s), corrupt.fileName()}) {
-        const Run run = quillet({"lookup", "water"}, path);
+        const ProcessRun run = quillet({"lookup", "water"}, path);
         EXPECT_EQ(run.exitCode, 2) << path.toStdString();
         EXPECT_EQ(run.err, kAssetsMissing);
     }
@@ -146,10 +155,10 @@ TEST_F(CommandLineTest, MissingOrCorruptDatabaseOnlySilencesTheBundledSource) {
 
 TEST_F(CommandLineTest, CheckReportsTheVerdictAlone) {
     EXPECT_EQ(quillet({"check", "--json", "hello"}).json()[u"kind"_s].toString(), u"word"_s);
-    const Run sentence = quillet({"check", "--json", "hello", "world"});
+    const ProcessRun sentence = quillet({"check", "--json", "hello", "world"});
     EXPECT_EQ(sentence.exitCode, 0);
     EXPECT_EQ(sentence.json()[u"kind"_s].toString(), u"sentence"_s);
-    const Run refused = quillet({"check", "/usr/bin"});
+    const ProcessRun refused = quillet({"check", "/usr/bin"});
     EXPECT_EQ(refused.exitCode, 1);
     EXPECT_EQ(refused.out, u"看起来是网址或文件路径"_s);
 }
@@ -158,9 +167,10 @@ TEST_F(CommandLineTest, UsageErrorsExit64) {
     for (const QList<QByteArray>& arguments :
          {QList<QByteArray>{"frobnicate"}, QList<QByteArray>{"lookup", "--bogus", "x"},
           QList<QByteArray>{}}) {
-        const Run run = quillet(arguments);
+        const ProcessRun run = quillet(arguments);
         EXPECT_EQ(run.exitCode, 64);
         EXPECT_TRUE(run.err.startsWith(u"用法：quillet"_s)) << run.err.toStdString();
     }
-    EXPECT_EQ(quillet({"lookup", "--", "--json"}).exitCode, 1) << "text after -- is not an option";
+    EXPECT_EQ(quillet({"check", "--", "--json"}).out, u"可以查询：单词"_s)
+        << "text after -- is not an option";
 }
