@@ -1,0 +1,204 @@
+#include "AgentProcess.h"
+#include "core/RejectReason.h"
+#include "harness/FakeModelServer.h"
+#include "harness/ForeignClipboard.h"
+#include "harness/QuilletProcess.h"
+#include "settings/TranslationSettings.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+
+namespace {
+
+QRegularExpression exactly(const QString& text) {
+    return QRegularExpression(u"^"_s + QRegularExpression::escape(text) + u"$"_s);
+}
+
+QRegularExpression startingWith(const QString& text) {
+    return QRegularExpression(u"^"_s + QRegularExpression::escape(text));
+}
+
+std::string text(const QStringList& lines) {
+    return lines.join(u'\n').toStdString();
+}
+
+// The agent under a real desktop: copies come through the X clipboard, answers are read from
+// its event-log echo and from its panel window.
+class AgentClipboardTest : public testing::Test {
+protected:
+    void startAgent(AgentProcess::Options options = {}) {
+        ASSERT_TRUE(agent.start(options));
+        ASSERT_TRUE(agent.waitForLine(exactly(u"[触发] Quillet 已启动"_s), 10000))
+            << text(agent.lines());
+    }
+
+    // A model server in this process; the agent is pointed at it.
+    AgentProcess::Options withModelServer(bool modelInstalled) {
+        if (modelInstalled)
+            server.installed = {TranslationSettings::defaultModel};
+        EXPECT_TRUE(server.listen());
+        AgentProcess::Options options;
+        options.defaults.insert(u"translation.endpoint"_s, server.endpoint());
+        return options;
+    }
+
+    void waitForServer(const QByteArray& path) {
+        const QDeadlineTimer deadline(5000);
+        while (!server.paths().contains(path) && !deadline.hasExpired())
+            agent.drain(50);
+    }
+
+    QString copy(const QString& content) {
+        EXPECT_TRUE(clipboard.copy(content.toUtf8()));
+        return content;
+    }
+
+    static QString refusal(RejectReason reason) {
+        return u"[拦截] 复制查词｜"_s + RejectReasons::description(reason);
+    }
+
+    AgentProcess agent;
+    ForeignClipboard clipboard;
+    FakeModelServer server;
+};
+
+TEST_F(AgentClipboardTest, CopiedWordIsAnsweredRecordedAndAMinuteLaterLookedUpAgain) {
+    startAgent();
+    copy(u"water"_s);
+    ASSERT_TRUE(agent.waitForLine(startingWith(u"[结果] 词典｜water 水"_s))) << text(agent.lines());
+    const auto panel = Desktop::waitForPanelState(startingWith(u"Quillet 面板｜result｜water"_s));
+    ASSERT_TRUE(panel) << Desktop::panelState().value_or(u"<no panel>"_s).toStdString();
+    EXPECT_TRUE(panel->section(u'｜', 3, 3).startsWith(u"bundled"_s)) << panel->toStdString();
+
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(u"HOME"_s, agent.home());
+    const QuilletProcess::Run notebook =
+        QuilletProcess::run({u"notebook"_s, u"list"_s, u"--json"_s}, environment);
+    EXPECT_TRUE(notebook.out.contains(u"\"water\""_s)) << notebook.out.toStdString();
+
+    qsizetype mark = agent.mark();
+    copy(u"water"_s);
+    ASSERT_TRUE(agent.waitForLine(startingWith(refusal(RejectReason::duplicate)), 5000, mark))
+        << text(agent.linesSince(mark));
+
+    agent.advanceClock(61);
+    mark = agent.mark();
+    copy(u"water"_s);
+    ASSERT_TRUE(agent.waitForLine(startingWith(u"[触发] 复制查词｜单词｜water"_s), 5000, mark))
+        << text(agent.lines());
+    EXPECT_TRUE(agent.waitForLine(startingWith(u"[结果] 词典｜water"_s), 5000, mark));
+    EXPECT_EQ(agent.linesSince(mark).filter(u"[结果] 词典｜water"_s).size(), 1)
+        << text(agent.linesSince(mark));
+}
+
+TEST_F(AgentClipboardTest, RefusedCopiesAreLoggedAndShowNothing) {
+    startAgent();
+    struct Case {
+        QString content;
+        RejectReason reason;
+    };
+    const QList<Case> cases = {
+        {u"https://example.com/reading?id=42"_s, RejectReason::urlOrPath},
+        {u"/home/reader/Documents/notes.txt"_s, RejectReason::urlOrPath},
+        {u"ghp_Xk29aLq81mZt7PvWc0dRyE4uBn6sHf3Tg5Jo"_s, RejectReason::secretLike},
+        {u"今天的天气很好，我们去公园散步吧。"_s, RejectReason::notEnglish},
+        {u"getUserAccountBalance"_s, RejectReason::codeIdentifier},
+    };
+    for (const Case& c : cases) {
+        copy(c.content);
+        EXPECT_TRUE(agent.waitForLine(startingWith(refusal(c.reason))))
+            << c.content.toStdString() << "\n"
+            << text(agent.lines());
+    }
+    EXPECT_EQ(Desktop::panelState()->section(u'｜', 1, 1), u"collapsed"_s);
+
+    // A password manager's copy: refused, and its text appears nowhere.
+    const QString secret = u"correct horse battery staple"_s;
+    ASSERT_TRUE(clipboard.copy(
+        {{u"text/plain;charset=utf-8"_s, secret}, {u"x-kde-passwordManagerHint"_s, u"secret"_s}}));
+    EXPECT_TRUE(agent.waitForLine(exactly(refusal(RejectReason::concealed))))
+        << text(agent.lines());
+    agent.stop();
+    EXPECT_FALSE(agent.lines().join(u'\n').contains(u"horse"_s)) << text(agent.lines());
+    QFile diskLog(agent.home() + u"/.local/state/Quillet/Quillet.log"_s);
+    ASSERT_TRUE(diskLog.open(QIODevice::ReadOnly));
+    const QString disk = QString::fromUtf8(diskLog.readAll());
+    EXPECT_TRUE(disk.contains(u"密码管理器来源"_s)) << disk.toStdString();
+    EXPECT_FALSE(disk.contains(u"horse"_s) || disk.contains(u"getUserAccountBalance"_s))
+        << disk.toStdString();
+}
+
+TEST_F(AgentClipboardTest, LaterCopySupersedesASlowTranslation) {
+    AgentProcess::Options options = withModelServer(true);
+    server.routes.insert("/api/chat", {.delay = 1500ms});
+    startAgent(options);
+    waitForServer("/api/tags");
+
+    copy(u"This sentence takes the model a while."_s);
+    ASSERT_TRUE(agent.waitForLine(startingWith(u"[触发] 复制查词｜句子｜"_s)));
+    ASSERT_TRUE(Desktop::waitForPanelState(startingWith(u"Quillet 面板｜loading"_s)));
+    copy(u"river"_s);
+    ASSERT_TRUE(agent.waitForLine(startingWith(u"[结果] 词典｜river"_s), 5000))
+        << text(agent.lines());
+    // Past the moment the first answer would have come.
+    agent.drain(2500);
+    EXPECT_TRUE(Desktop::panelState()->startsWith(u"Quillet 面板｜result｜river"_s));
+    for (const QString& line : agent.lines()) {
+        EXPECT_FALSE(line.startsWith(u"[结果] 翻译｜"_s)) << line.toStdString();
+        EXPECT_FALSE(line.startsWith(u"[错误]"_s)) << line.toStdString();
+    }
+}
+
+TEST_F(AgentClipboardTest, MissingModelAsksOnceThenSentencesFailWithTheModelMessage) {
+    startAgent(withModelServer(false));
+    waitForServer("/api/tags");
+
+    copy(u"Please translate this sentence."_s);
+    ASSERT_TRUE(agent.waitForLine(exactly(u"[拦截] 整句｜语言包未下载，已询问"_s)))
+        << text(agent.lines());
+    EXPECT_TRUE(Desktop::waitForPanelState(startingWith(u"Quillet 面板｜languagePack"_s)));
+    EXPECT_FALSE(server.paths().contains("/api/chat"));
+
+    copy(u"And now another sentence."_s);
+    EXPECT_TRUE(Desktop::waitForPanelState(
+        QRegularExpression(u"^Quillet 面板｜failure｜.*整句翻译需要本地翻译模型"_s)))
+        << Desktop::panelState().value_or(QString()).toStdString();
+    EXPECT_EQ(agent.lines().filter(u"语言包未下载"_s).size(), 1);
+}
+
+TEST_F(AgentClipboardTest, WithoutATranslationServerASentenceEndsInTheModelMessage) {
+    startAgent();
+    copy(u"Nobody is here to translate this."_s);
+    EXPECT_TRUE(Desktop::waitForPanelState(
+        QRegularExpression(u"^Quillet 面板｜failure｜.*整句翻译需要本地翻译模型"_s)))
+        << Desktop::panelState().value_or(QString()).toStdString();
+}
+
+TEST_F(AgentClipboardTest, SurvivesTenThousandRandomCopiesWithoutGrowing) {
+    AgentProcess::Options options;
+    options.clipboardPollMs = 5;
+    startAgent(options);
+    ASSERT_TRUE(clipboard.churn(500, 1, 120s));
+    agent.drain(500);
+    // The agent's own memory is its anonymous pages; mapped files (fonts as more glyphs are
+    // drawn, libraries) are shared, clean and given back by the system under pressure.
+    const qint64 heapBefore = agent.residentBytes("RssAnon");
+    const qint64 totalBefore = agent.residentBytes();
+    ASSERT_TRUE(clipboard.churn(10000, 2, 900s));
+    agent.drain(1000);
+    ASSERT_TRUE(agent.isRunning());
+    const qint64 heapAfter = agent.residentBytes("RssAnon");
+    EXPECT_LT(heapAfter - heapBefore, 5 * 1024 * 1024) << heapBefore << " → " << heapAfter;
+    std::printf("anonymous %lld → %lld bytes, resident %lld → %lld bytes; %lld log lines\n",
+                heapBefore, heapAfter, totalBefore, agent.residentBytes(),
+                static_cast<long long>(agent.lines().size()));
+}
+
+} // namespace
