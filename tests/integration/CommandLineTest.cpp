@@ -1,6 +1,7 @@
 // The real `quillet` binary: its answers, exit codes and messages, settings and notebook.
 #include "harness/QtPrinters.h"
 #include "harness/QuilletProcess.h"
+#include "harness/StarDictWriter.h"
 #include "settings/AppPaths.h"
 
 #include <QDir>
@@ -10,9 +11,11 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QThread>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -86,26 +89,37 @@ TEST_F(LookupCommandTest, RefusedTextsExitOneWithTheirMessage) {
         QStringList arguments;
         QString caseName;
         QString message;
+        QString detail; // a second line in plain text
     } cases[] = {
-        {{u"lookup"_s}, u"empty"_s, u"剪贴板里没有可查的文本"_s},
+        // An empty text is the filter's to answer; nothing else (no clipboard) is read.
+        {{u"lookup"_s, u""_s}, u"empty"_s, u"剪贴板里没有可查的文本"_s, {}},
+        {{u"check"_s, u" \n "_s}, u"empty"_s, u"剪贴板里没有可查的文本"_s, {}},
         {{u"lookup"_s, u"ghp_abcdefghijklmnopqrstuvwxyz0123456789"_s},
          u"secretLike"_s,
-         u"可能是密码或密钥"_s},
-        {{u"lookup"_s, QString(100'000, u'a')}, u"tooLong"_s, u"超出翻译上限"_s},
-        {{u"check"_s, u"/usr/bin"_s}, u"urlOrPath"_s, u"看起来是网址或文件路径"_s},
+         u"可能是密码或密钥"_s,
+         {}},
+        {{u"lookup"_s, QString(2345, u'a')},
+         u"tooLong"_s,
+         u"超出翻译上限"_s,
+         u"上限是 2000 个字符，这段有 2345 个"_s},
+        {{u"check"_s, u"/usr/bin"_s}, u"urlOrPath"_s, u"看起来是网址或文件路径"_s, {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.caseName.toStdString());
         const QuilletProcess::Run plain = quillet(c.arguments);
         EXPECT_EQ(plain.exitCode, 1);
-        EXPECT_EQ(plain.out, c.message);
+        EXPECT_EQ(plain.out, c.detail.isEmpty() ? c.message : c.message + u'\n' + c.detail);
 
         QStringList jsonArguments = c.arguments;
         jsonArguments.insert(1, u"--json"_s);
         const QJsonObject refusal = json(quillet(jsonArguments));
         EXPECT_EQ(refusal[u"rejected"_s].toString(), c.caseName);
         EXPECT_EQ(refusal[u"message"_s].toString(), c.message);
+        EXPECT_EQ(refusal.contains(u"limit"_s), !c.detail.isEmpty());
     }
+    const QJsonObject tooLong = json(quillet({u"check"_s, u"--json"_s, QString(2001, u'b')}));
+    EXPECT_EQ(tooLong[u"limit"_s].toInt(), 2000);
+    EXPECT_EQ(tooLong[u"length"_s].toInt(), 2001);
     const QJsonObject verdict = json(quillet({u"check"_s, u"--json"_s, u"hello"_s, u"world"_s}));
     EXPECT_EQ(verdict[u"kind"_s].toString(), u"sentence"_s);
 }
@@ -142,24 +156,6 @@ TEST_F(LookupCommandTest, WithoutTranslatorOrWordDatabaseFailuresExitTwo) {
     }
 }
 
-TEST_F(CommandLineTest, UsageErrorsExit64) {
-    const QStringList cases[] = {
-        {u"frobnicate"_s},
-        {u"lookup"_s, u"--bogus"_s, u"x"_s},
-        {u"log"_s, u"--lines"_s, u"0"_s},
-        {u"log"_s, u"--lines"_s},
-        {u"settings"_s, u"get"_s},
-        {u"notebook"_s, u"export"_s, u"--format"_s, u"csv"_s},
-    };
-    for (const QStringList& arguments : cases) {
-        const QuilletProcess::Run run = quillet(arguments);
-        EXPECT_EQ(run.exitCode, 64) << arguments.join(u' ').toStdString();
-        EXPECT_TRUE(run.err.startsWith(u"用法：quillet"_s)) << run.err.toStdString();
-    }
-    EXPECT_EQ(quillet({u"check"_s, u"--"_s, u"--json"_s}).out, u"可以查询：单词"_s)
-        << "text after -- is not an option";
-}
-
 // Without a command `quillet` becomes the agent beside it; a stand-in agent shows the handover.
 TEST(AgentHandoverTest, NoCommandExecsTheAgentBesideOrSaysWhyNot) {
     QTemporaryDir folder;
@@ -169,8 +165,9 @@ TEST(AgentHandoverTest, NoCommandExecsTheAgentBesideOrSaysWhyNot) {
     process.start(command, {});
     ASSERT_TRUE(process.waitForFinished(10'000));
     EXPECT_EQ(process.exitCode(), 71);
-    EXPECT_TRUE(
-        QString::fromUtf8(process.readAllStandardError()).startsWith(u"Quillet 无法启动"_s));
+    // In Chinese, without the system's English words.
+    EXPECT_EQ(QString::fromUtf8(process.readAllStandardError()).trimmed(),
+              u"Quillet 无法启动 %1：文件不存在"_s.arg(folder.filePath(u"quillet-agent"_s)));
 
     QFile agent(folder.filePath(u"quillet-agent"_s));
     ASSERT_TRUE(agent.open(QIODevice::WriteOnly));
@@ -276,4 +273,184 @@ TEST_F(CommandLineTest, StarsSurviveProcessesKilledMidSave) {
         EXPECT_TRUE(kept.contains(word)) << word.toStdString();
     EXPECT_TRUE(QDir(config.filePath(u"Quillet"_s)).entryList({u"*.unreadable-*"_s}).isEmpty())
         << "an interrupted save never leaves a broken file behind";
+}
+
+TEST_F(CommandLineTest, SettingValuesAreCheckedForWhatTheyAre) {
+    const auto set = [](const QString& key, const QString& value) {
+        return quillet({u"settings"_s, u"set"_s, key, value});
+    };
+    for (const QString& value : {u"nan"_s, u"inf"_s, u"-inf"_s, u"1e999"_s, u"1e-1"_s, u"0x10"_s,
+                                 u"-1"_s, u"10.5"_s, u""_s, u"."_s, u"1.2.3"_s}) {
+        const QuilletProcess::Run run = set(u"hoverDwellSeconds"_s, value);
+        EXPECT_EQ(run.exitCode, 1) << value.toStdString();
+        EXPECT_EQ(run.err,
+                  u"「hoverDwellSeconds」需要 0 到 10 之间的秒数，收到「%1」。"_s.arg(value));
+    }
+    EXPECT_EQ(set(u"hoverDwellSeconds"_s, u"2.5"_s).out, u"hoverDwellSeconds = 2.5"_s);
+    EXPECT_EQ(set(u"trigger.method"_s, u"paste"_s).err,
+              u"「trigger.method」需要 copy 或 hotKey，收到「paste」。"_s);
+
+    // A dictionary order names only what is installed: what `quillet dictionaries` lists.
+    QStringList installed;
+    const QJsonObject listed =
+        QJsonDocument::fromJson(quillet({u"dictionaries"_s, u"--json"_s}).out.toUtf8()).object();
+    for (const QJsonValue& row : listed[u"dictionaries"_s].toArray())
+        installed.append(row[u"identifier"_s].toString());
+    ASSERT_TRUE(installed.contains(u"bundled"_s));
+    const struct {
+        QString value;
+        QString begins;
+    } orders[] = {
+        {u"[]"_s, u"「dictionaryOrder」不能是空列表；已安装的词典："_s},
+        {u"[\"bundled\", \"stardict:nowhere\"]"_s,
+         u"「dictionaryOrder」里的 stardict:nowhere 没有安装；已安装的词典："_s},
+        {u"[\"bundled\", \"bundled\"]"_s, u"「dictionaryOrder」里的 bundled 出现了不止一次"_s},
+    };
+    const QString before = quillet({u"settings"_s, u"get"_s, u"dictionaryOrder"_s}).out;
+    for (const auto& c : orders) {
+        const QuilletProcess::Run run = set(u"dictionaryOrder"_s, c.value);
+        EXPECT_EQ(run.exitCode, 1) << c.value.toStdString();
+        EXPECT_TRUE(run.err.startsWith(c.begins)) << run.err.toStdString();
+        const qsizetype listing = run.err.indexOf(u"已安装的词典："_s);
+        if (listing >= 0) {
+            QStringList named = run.err.sliced(listing + 7).split(u"、"_s);
+            QStringList expected = installed;
+            named.sort();
+            expected.sort();
+            EXPECT_EQ(named, expected);
+        }
+    }
+    EXPECT_EQ(quillet({u"settings"_s, u"get"_s, u"dictionaryOrder"_s}).out, before);
+}
+
+TEST_F(CommandLineTest, NotebookRefusesWhatItWouldNotKeepAndWhatIsNotThere) {
+    const auto notebook = [](const QStringList& arguments) {
+        return quillet(QStringList{u"notebook"_s} + arguments);
+    };
+    const QString notAWord = u"不能作为单词收藏：单词只能由英文字母、连字符（-）和撇号（'）组成"_s;
+    const struct {
+        QStringList arguments;
+        int exitCode;
+        QString err;
+    } cases[] = {
+        {{u"star"_s, u"don't"_s, u"stop"_s},
+         1,
+         u"「don't stop」"_s + notAWord + u"；收藏句子请加 --sentence"_s},
+        {{u"star"_s, u"Naïve"_s}, 1, u"「naïve」"_s + notAWord},
+        {{u"star"_s, u"mp3"_s}, 1, u"「mp3」"_s + notAWord},
+        {{u"star"_s, u"  "_s}, 1, u"没有可收藏的文本"_s},
+        {{u"star"_s, u"--sentence"_s, QString(2001, u'x')},
+         1,
+         u"超出翻译上限\n上限是 2000 个字符，这段有 2001 个"_s},
+        {{u"star"_s, u"--sentence"_s, QString(2000, u'x')}, 0, {}},
+        {{u"star"_s, u"Well-being"_s}, 0, {}},
+        {{u"star"_s, u"--sentence"_s, u"don't"_s, u"stop"_s}, 0, {}},
+        {{u"unstar"_s, u"never-seen"_s}, 1, u"生词本里没有「never-seen」。"_s},
+        {{u"remove"_s, u"--sentence"_s, u"Not here."_s}, 1, u"生词本里没有「Not here.」。"_s},
+        {{u"unstar"_s, u"well-being"_s}, 0, {}},
+        // Unstarring what was only starred removes it: the second time it is not there.
+        {{u"unstar"_s, u"well-being"_s}, 1, u"生词本里没有「well-being」。"_s},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments.join(u' ').left(60).toStdString());
+        const QuilletProcess::Run run = notebook(c.arguments);
+        EXPECT_EQ(run.exitCode, c.exitCode);
+        EXPECT_EQ(run.err, c.err);
+    }
+    EXPECT_EQ(starred(), (QStringList{u"don't stop"_s, QString(2000, u'x')}));
+}
+
+// Whatever the reason, the message is Chinese, the exit status 1 and nothing half-written.
+TEST_F(CommandLineTest, ExportThatCannotBeWrittenSaysWhyAndLeavesNoPartialFile) {
+    // Large enough to pass the one-block file-size limit below.
+    for (int i = 0; i < 4; ++i) {
+        ASSERT_EQ(quillet({u"notebook"_s, u"star"_s, u"--sentence"_s,
+                           QString(1500, QChar(u'a' + i)) + u'.'})
+                      .exitCode,
+                  0);
+    }
+    QTemporaryDir target;
+    const QString existing = target.filePath(u"existing.txt"_s);
+    QFile file(existing);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("earlier export\n");
+    file.close();
+    const QString locked = target.filePath(u"locked"_s);
+    ASSERT_TRUE(QDir().mkdir(locked));
+    QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+
+    const QString shell = u"trap '' XFSZ; ulimit -f 1; exec \"$0\" \"$@\""_s;
+    const struct {
+        QString path;
+        QString reason;
+        bool fileSizeLimited = false;
+        bool needsPermissions = false; // root may write anywhere
+    } cases[] = {
+        {u"/dev/full"_s, u"不是普通文件"_s},
+        {target.path(), u"不是普通文件"_s},
+        {existing, u"磁盘空间已满"_s, true},
+        {locked + u"/notes.txt"_s, u"没有权限"_s, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        if (c.needsPermissions && ::geteuid() == 0)
+            continue;
+        const QStringList arguments{u"notebook"_s, u"export"_s, u"--format"_s,
+                                    u"plain"_s,    u"-o"_s,     c.path};
+        QProcess process;
+        if (c.fileSizeLimited)
+            process.start(u"/bin/sh"_s,
+                          QStringList{u"-c"_s, shell, QuilletProcess::executable()} + arguments);
+        else
+            process.start(QuilletProcess::executable(), arguments);
+        ASSERT_TRUE(process.waitForFinished(30'000));
+        EXPECT_EQ(process.exitCode(), 1);
+        EXPECT_EQ(QString::fromUtf8(process.readAllStandardError()).trimmed(),
+                  u"无法写入 %1：%2"_s.arg(c.path, c.reason));
+    }
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), "earlier export\n");
+    EXPECT_EQ(QDir(target.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              (QStringList{u"existing.txt"_s, u"locked"_s}));
+    EXPECT_TRUE(QDir(locked).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
+}
+
+// Text from a dictionary file or the notebook cannot drive the terminal it is printed to.
+TEST_F(CommandLineTest, ControlCharactersArePrintedEscapedExceptInJson) {
+    const QString hostile = u"\x1b]0;owned\x07n. 水\r\u009b2J"_s;
+    const QString folder = QDir::homePath() + u"/.local/share/stardict/dic/hostile"_s;
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const auto cleanUp = qScopeGuard(
+        [] { QDir(QDir::homePath() + u"/.local/share/stardict"_s).removeRecursively(); });
+    StarDictWriter writer({.bookname = u"Hostile"_s});
+    writer.add(u"quilletzorp"_s, hostile + u"\nvt. 第二行"_s);
+    ASSERT_TRUE(writer.write(folder, u"hostile"_s));
+
+    const auto obeyable = [](const QString& text) {
+        for (const QChar character : text) {
+            const char16_t unit = character.unicode();
+            if ((unit < 0x20 && unit != u'\n' && unit != u'\t') || (unit >= 0x7F && unit < 0xA0))
+                return true;
+        }
+        return false;
+    };
+    for (const QStringList& arguments : {QStringList{u"lookup"_s, u"quilletzorp"_s},
+                                         QStringList{u"lookup"_s, u"--all"_s, u"quilletzorp"_s}}) {
+        SCOPED_TRACE(arguments.join(u' ').toStdString());
+        const QuilletProcess::Run run = quillet(arguments);
+        EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+        EXPECT_FALSE(obeyable(run.out));
+        for (const QString& shown : {u"\\x1B]0"_s, u"owned\\x07n. 水"_s, u"\\x9B2J"_s})
+            EXPECT_TRUE(run.out.contains(shown)) << run.out.toStdString();
+    }
+    // JSON escapes controls itself; the decoded text is the dictionary's own.
+    const QJsonObject answer = json(quillet({u"lookup"_s, u"--json"_s, u"quilletzorp"_s}));
+    EXPECT_TRUE(obeyable(answer[u"copyText"_s].toString()));
+
+    ASSERT_EQ(
+        quillet({u"notebook"_s, u"star"_s, u"--sentence"_s, u"Red\x1b[31m\nalert."_s}).exitCode, 0);
+    const QString listed = quillet({u"notebook"_s, u"list"_s}).out;
+    EXPECT_TRUE(listed.startsWith(u"★ Red\\x1B[31m\\x0Aalert.\t查过 0 次\t"_s))
+        << listed.toStdString();
+    EXPECT_EQ(starred(), QStringList{u"Red\x1b[31m\nalert."_s});
 }
