@@ -92,8 +92,8 @@ TEST_F(LookupCommandTest, RefusedTextsExitOneWithTheirMessage) {
         QString detail; // a second line in plain text
     } cases[] = {
         // An empty text is the filter's to answer; nothing else (no clipboard) is read.
-        {{u"lookup"_s, u""_s}, u"empty"_s, u"剪贴板里没有可查的文本"_s, {}},
-        {{u"check"_s, u" \n "_s}, u"empty"_s, u"剪贴板里没有可查的文本"_s, {}},
+        {{u"lookup"_s, u""_s}, u"empty"_s, u"空内容：参数里没有可查的文本"_s, {}},
+        {{u"check"_s, u" \n "_s}, u"empty"_s, u"空内容：参数里没有可查的文本"_s, {}},
         {{u"lookup"_s, u"ghp_abcdefghijklmnopqrstuvwxyz0123456789"_s},
          u"secretLike"_s,
          u"可能是密码或密钥"_s,
