@@ -172,14 +172,19 @@ TEST_F(AppCoreTest, RefusalsAreLoggedKeptForRetryingAndSecretsLeaveNoTrace) {
         QString text;
         ScriptedPasteboard::Content markers;
         RejectReason reason;
+        bool keepsCopy = true;
     };
     const QList<Case> cases = {
         {u"https://example.com/a"_s, {}, RejectReason::urlOrPath},
         {u"这是中文"_s, {}, RejectReason::notEnglish},
-        {u"sk-live-4f9aC0ffee1234567890abcd"_s, {}, RejectReason::secretLike},
+        {u"sk-live-4f9aC0ffee1234567890abcd"_s, {}, RejectReason::secretLike, false},
         {u"correct horse battery"_s,
          {{u"x-kde-passwordManagerHint"_s, "secret"}},
-         RejectReason::concealed},
+         RejectReason::concealed,
+         false},
+        {u"DB_HOST=db\nDB_PASSWORD=Tr0ub4dor&3"_s, {}, RejectReason::secretLike, false},
+        // An address keeps its reason, but its password leaves no trace either.
+        {u"https://alice:Tr0ub4dor@db.example.com/a"_s, {}, RejectReason::urlOrPath, false},
     };
     for (const Case& c : cases) {
         copy(c.text, c.markers);
@@ -189,9 +194,9 @@ TEST_F(AppCoreTest, RefusalsAreLoggedKeptForRetryingAndSecretsLeaveNoTrace) {
         EXPECT_TRUE(logLines().last().startsWith(u"[拦截] 复制查词｜"_s +
                                                  RejectReasons::description(c.reason)))
             << name;
-        const bool secret = RejectReasons::keepsNoCopy(c.reason);
-        EXPECT_EQ(core.lastRejection()->text.has_value(), !secret) << name;
-        EXPECT_EQ(logLines().join(u'\n').contains(c.text), !secret) << name;
+        EXPECT_EQ(core.lastRejection()->text.has_value(), c.keepsCopy) << name;
+        EXPECT_EQ(logLines().join(u'\n').contains(u"Tr0ub4dor"_s), false) << name;
+        EXPECT_EQ(logLines().join(u'\n').contains(c.text), c.keepsCopy) << name;
     }
     EXPECT_TRUE(presenter.calls.isEmpty()) << "copies are refused without a word";
 

@@ -74,6 +74,39 @@ TEST(CaptureFilter, firstBrokenRuleGivesTheReason) {
     EXPECT_EQ(check({prose(5001)}, longLimit), RejectReason::tooLong);
 }
 
+// Key material refused for another reason first keeps that reason but, like a secret, no copy.
+TEST(CaptureFilter, keyMaterialIsNeverKeptWhateverTheReason) {
+    using enum RejectReason;
+    struct Row {
+        QString text;
+        RejectReason reason;
+        bool holdsSecrets;
+    };
+    const QString pem = u"-----BEGIN RSA PRIVATE KEY-----\nMIIEowIBAAKCAQEA\n"_s;
+    const Row rows[] = {
+        {u"https://alice:s3cretPass@db.example.com/app"_s, urlOrPath, true},
+        {u"https://example.com/app"_s, urlOrPath, false},
+        {u"Look at this https://example.com/cb?access_token=abc123"_s, sharedLink, true},
+        {u"密码是 password=hunter2 请记住"_s, notEnglish, true},
+        {prose(2000) + u"\n"_s + pem, tooLong, true},
+        {prose(2001), tooLong, false},
+        {u"Authorization: Bearer eyJhbGciOiJIUzI1NiJ9.e30.abc"_s, secretLike, true},
+        {u"for (int i = 0; i < n; ++i) {\n  f(i);\n}"_s, codeIdentifier, false},
+    };
+    for (const Row& row : rows) {
+        const auto refusal =
+            CaptureFilter::firstRejection({row.text, Channel::clipboard}, {}, std::nullopt, kNow);
+        ASSERT_TRUE(refusal) << row.text.left(60).toStdString();
+        EXPECT_EQ(name(refusal->reason), name(row.reason)) << row.text.left(60).toStdString();
+        EXPECT_EQ(refusal->keepsNoCopy(), row.holdsSecrets) << row.text.left(60).toStdString();
+    }
+    // Letting addresses through on the clipboard does not let a password through.
+    const auto lenient = CaptureFilter::firstRejection(
+        {rows[0].text, Channel::clipboard}, {TranslationLimit::standard, true}, std::nullopt, kNow);
+    ASSERT_TRUE(lenient);
+    EXPECT_EQ(lenient->reason, secretLike);
+}
+
 TEST(CaptureFilter, showsEverythingLetsOnlyIgnorableReasonsThroughOnTheClipboard) {
     const CaptureFilter::Settings everything{TranslationLimit::standard, true};
     struct Row {

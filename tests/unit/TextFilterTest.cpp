@@ -55,18 +55,67 @@ TEST(TextFilter, englishNeedsThreeAsciiLettersPerIdeograph) {
                  u"ab\u200Dc中"_s, u"ab\u0903c中"_s, u"\u0600abc中"_s, u"2024-05-01"_s});
 }
 
-TEST(TextFilter, secretsAreKnownKeysOrLongTokensMixingCharacterClasses) {
+TEST(TextFilter, secretsAreKnownKeysOrLongTokensThatReadAsRandom) {
     // A known prefix makes a key even of an identifier's shape, but not with a blank in it.
     expectSplit(TextFilter::hasSecretPrefix,
                 {u"AKIAR4nd0mK3yMaterial7xQ9z"_s, u"xoxb-user-name-token"_s},
                 {u"Sk-R4nd0mK3yMaterial7xQ9z"_s, u"ghp_R4nd0mK3y Material7xQ9z"_s});
-    // Twelve characters at least (not UTF-16 units); identifier-shaped tokens are code.
+    // Twelve characters at least (not UTF-16 units). Random letters are keys even in an
+    // identifier's shape; words, names, product codes and identifiers are not.
     expectSplit(TextFilter::looksLikeSecret,
                 {u"aB3xK9pQz2Lm"_s, u"correct#horse9"_s, u"deadbeefcafebabe0123456789abcdef"_s,
-                 u"github_pat_user_name_token"_s},
-                {u"aB3xK9pQz2L"_s, u"aB3xK9pQz2L\u0301"_s, u"covid19vaccine"_s, u"sk-12345"_s,
-                 u"getUserName2"_s, u"x86_64_linux_gnu"_s, u"Mother-in-law's"_s,
-                 u"Jean-Baptiste’s"_s, u"base64EncodedString"_s, u"Aa1! with blanks"_s});
+                 u"github_pat_user_name_token"_s, u"xqzvbkwjrtplmnhd"_s, u"QWHZKXPLMRTVBNSD"_s,
+                 u"LeXSyYVgsnRoUYAf"_s, u"P4SNL3DIYI8GIG2U"_s, u"Kl4j-bE:|wA=W9e{"_s,
+                 u"Zr4kW8qB1nX0tLpC5vYh/2sJ9mFgD3aQe7uRiO6cT"_s},
+                {u"aB3xK9pQz2L"_s,
+                 u"aB3xK9pQz2L\u0301"_s,
+                 u"covid19vaccine"_s,
+                 u"sk-12345"_s,
+                 u"getUserName2"_s,
+                 u"x86_64_linux_gnu"_s,
+                 u"Mother-in-law's"_s,
+                 u"Jean-Baptiste’s"_s,
+                 u"base64EncodedString"_s,
+                 u"Aa1! with blanks"_s,
+                 u"internationalization"_s,
+                 u"Solzhenitsyn"_s,
+                 u"WH-1000XM4-Black"_s,
+                 u"CONFIG_NET_IPV4_TCP"_s,
+                 u"AES256GCMMode"_s,
+                 u"v11.13.19-beta.9"_s,
+                 u"2021-08-27T04:41:18+01:00"_s,
+                 u"#WorldCup2026"_s,
+                 u"==============="_s,
+                 u"AAAARRRRGGGGHHHH"_s,
+                 u"uiuc-sugar!karl"_s,
+                 u"II,III,IV,V,VI"_s});
+}
+
+// A statistical guard on the randomness estimate: fixed-seed tokens of the alphabets keys
+// are written in. bench/filter-corpus measures the rates on many more.
+TEST(TextFilter, randomTokensOfSixteenCharactersAreAlmostAlwaysSecrets) {
+    const QString alphabets[] = {
+        u"abcdefghijklmnopqrstuvwxyz"_s,
+        u"ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789"_s,
+        u"abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789+/"_s,
+        u"0123456789abcdef"_s,
+    };
+    quint32 state = 20261124;
+    const auto next = [&state] {
+        state = state * 1664525u + 1013904223u;
+        return state >> 8;
+    };
+    for (const QString& alphabet : alphabets) {
+        int secrets = 0;
+        constexpr int kTokens = 400;
+        for (int n = 0; n < kTokens; ++n) {
+            QString token;
+            for (int i = 0; i < 16; ++i)
+                token += alphabet[qsizetype(next() % quint32(alphabet.size()))];
+            secrets += TextFilter::looksLikeSecret(token) ? 1 : 0;
+        }
+        EXPECT_GE(secrets, kTokens * 97 / 100) << alphabet.toStdString();
+    }
 }
 
 TEST(TextFilter, codeIdentifiersAreSeveralWordLikeParts) {
