@@ -100,3 +100,15 @@ TEST(CommandLineUsageTest, HelpAndVersionAnswerOnStandardOutput) {
     // After "--" a help flag is the text to check.
     EXPECT_EQ(quillet({u"check"_s, u"--"_s, u"--help"_s}).out, u"可以查询：单词"_s);
 }
+
+TEST(CommandLineUsageTest, APastedBlockThatStartsWithDashesIsTheTextToCheck) {
+    const QString pasted =
+        u"-----BEGIN OPENSSH PRIVATE KEY-----\nb3BlbnNzaC1rZXktdjEAAAAABG5vbmUAAAAE"
+        u"\n-----END OPENSSH PRIVATE KEY-----"_s;
+    for (const QString& command : {u"check"_s, u"lookup"_s}) {
+        SCOPED_TRACE(command.toStdString());
+        const QuilletProcess::Run run = quillet({command, pasted});
+        EXPECT_NE(run.exitCode, 64);
+        EXPECT_FALSE(run.err.contains(u"b3BlbnNz"_s)) << run.err.toStdString();
+    }
+}
